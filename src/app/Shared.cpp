@@ -1,0 +1,7 @@
+#include "app/Shared.h"
+
+SharedState& shared()
+{
+    static SharedState state;
+    return state;
+}
