@@ -11,6 +11,7 @@
 
 // Only the 8-bit reader is needed; the bytes are Windows-1251 and converted here.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <cerrno>
@@ -51,6 +52,28 @@ QString fromFile(const char* bytes)
         fail(QStringLiteral("The Windows-1251 encoding is not available"));
     return decoder.decode(QByteArrayView(bytes));
 }
+
+// SimpleIni ends every line with "\n" and puts two blank lines between sections; the file has CR LF
+// line ends and one blank line between sections.
+class CrLfWriter : public CSimpleIniA::OutputWriter {
+public:
+    void Write(const char* text) override
+    {
+        if (std::strcmp(text, "\n") == 0) {
+            if (++newlines_ <= 2)
+                bytes_ += "\r\n";
+            return;
+        }
+        if (*text)
+            newlines_ = 0;
+        bytes_ += text;
+    }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+    int newlines_ = 0;
+};
 
 // The file as it stands, edited in memory and written back whole: SimpleIni keeps the order of
 // sections and keys and changes values where they are, so a hand-made file keeps its shape.
@@ -95,17 +118,10 @@ public:
     // passwords inside are never readable by others, whatever mode the old file had.
     void save() const
     {
-        std::string text;
-        if (ini_.Save(text, false) < 0)
+        CrLfWriter writer;
+        if (ini_.Save(writer, false) < 0)
             fail(QStringLiteral("Cannot format \"%1\"").arg(path_));
-        QByteArray bytes;
-        bytes.reserve(qsizetype(text.size() + text.size() / 16));
-        for (char c : text) {
-            if (c == '\n')
-                bytes += "\r\n";
-            else
-                bytes += c;
-        }
+        const QByteArray& bytes = writer.bytes();
 
         const QByteArray target = QFile::encodeName(path_);
         struct stat st {};
