@@ -76,7 +76,8 @@ private:
 };
 
 // The file as it stands, edited in memory and written back whole: SimpleIni keeps the order of
-// sections and keys and changes values where they are, so a hand-made file keeps its shape.
+// sections and keys, their spelling and the comments, and changes values where they are. Blanks
+// around "=" and runs of blank lines come out in the one form the system writes.
 class IniFile {
 public:
     explicit IniFile(const QString& path)
@@ -114,8 +115,8 @@ public:
     }
 
     // Replaces the file in one step: a temporary file beside it, created for the owner only, is
-    // renamed over it, so neither a crash nor a second workstation sees half a file, and the
-    // passwords inside are never readable by others, whatever mode the old file had.
+    // renamed over it, so a crash never leaves half a file behind, and the passwords inside are
+    // never readable by others, whatever mode the old file had.
     void save() const
     {
         CrLfWriter writer;
