@@ -9,7 +9,6 @@
 
 class QAction;
 class QMenu;
-class QString;
 namespace fb {
 class Row;
 }
