@@ -155,6 +155,24 @@ TEST_F(PrintModules, LongListsRunOverPagesWithoutLosingALine)
     }
 }
 
+TEST_F(PrintModules, LineTallerThanAPageIsStillPrinted)
+{
+    sandbox.addBuilt(QStringLiteral("morvin.bmp"));
+    const QList<TGarant> lines = {
+        {QStringLiteral("Корпус"), QStringLiteral("Zalman"), QStringLiteral("ПЕРВЫЙ-1"), QString()},
+        {QStringLiteral("Комплект"), QStringLiteral("кабель ").repeated(900), QStringLiteral("ВЫСОКИЙ-2"), QString()},
+        {QStringLiteral("Вентилятор"), QStringLiteral("Arctic"), QStringLiteral("ПОСЛЕДНИЙ-3"), QString()},
+    };
+    const QString pdf = sandbox.file(QStringLiteral("tall.pdf"));
+    ASSERT_EQ(Render(sandbox.file(QStringLiteral("ruvestra.so")), lines, QStringLiteral("morvin.bmp"),
+                     QStringLiteral("12"), pdf),
+              1);
+    const QString text = PdfText(pdf);
+    for (const TGarant& l : lines)
+        EXPECT_TRUE(text.contains(l.serial)) << l.serial.toStdString();
+    EXPECT_GT(PdfPageCount(pdf), 2);
+}
+
 TEST_F(PrintModules, EmblemIsFoundBesideTheModuleOrRefusedOnTheCard)
 {
     sandbox.addFile(QStringLiteral("broken.bmp"), "this is no picture");

@@ -170,15 +170,16 @@ private:
         return x;
     }
 
-    // One table row; returns false (drawing nothing) when it does not fit on this page.
-    template <typename Cells>
-    bool row(const Cells& cells, const QFont& font, bool shaded)
+    // One table row; returns false (drawing nothing) when it does not fit on this page, unless
+    // forced: a row taller than a whole page is still printed, cut at the page's edge, rather
+    // than lost.
+    bool row(const QStringList& cells, const QFont& font, bool shaded, bool force = false)
     {
         const double pad = mm(1.5);
         double height = mm(7);
         for (int c = 0; c < columns_.size(); ++c)
             height = std::max(height, textHeight(cells[c], font, columns_[c].share * width_ - 2 * pad) + 2 * pad);
-        if (y_ + height > bottom_)
+        if (y_ + height > bottom_ && !force)
             return false;
         for (int c = 0; c < columns_.size(); ++c) {
             const QRectF cell(columnLeft(c), y_, columns_[c].share * width_, height);
@@ -200,7 +201,7 @@ private:
             captions.append(c.caption);
         if (!row(captions, MakeFont(10, true), true)) {
             newPage();
-            row(captions, MakeFont(10, true), true);
+            row(captions, MakeFont(10, true), true, true);
         }
     }
 
@@ -218,7 +219,7 @@ private:
             if (!row(cells, font, false)) {
                 newPage();
                 tableHeader();
-                row(cells, font, false);
+                row(cells, font, false, true);
             }
         }
         y_ += mm(6);
