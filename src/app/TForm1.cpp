@@ -363,6 +363,8 @@ void TForm1::buildMainPanel(QWidget* parent)
     ComboBox6->setMaxVisibleItems(15);
     ComboBox6->setInsertPolicy(QComboBox::NoInsert);
     ComboBox6->setCurrentIndex(-1);
+    sv->setContentsMargins(6, 2, 6, 2);
+    sv->setSpacing(2);
     sv->addWidget(ComboBox6);
     auto* statusGrid = new QGridLayout;
     RadioButton6 = named(new QRadioButton(QStringLiteral("Частник"), GroupBox3), "RadioButton6", QStringLiteral("Частник"));
@@ -371,10 +373,11 @@ void TForm1::buildMainPanel(QWidget* parent)
     RadioButton9 = named(new QRadioButton(QStringLiteral("Основные средства"), GroupBox3), "RadioButton9",
                          QStringLiteral("Основные средства"));
     RadioButton6->setChecked(true);
+    statusGrid->setVerticalSpacing(2);
     statusGrid->addWidget(RadioButton6, 0, 0);
     statusGrid->addWidget(RadioButton7, 0, 1);
     statusGrid->addWidget(RadioButton8, 1, 0);
-    statusGrid->addWidget(RadioButton9, 1, 1);
+    statusGrid->addWidget(RadioButton9, 2, 0, 1, 2);
     sv->addLayout(statusGrid);
     sv->addStretch(1);
     lower->addWidget(GroupBox3);
@@ -400,10 +403,12 @@ void TForm1::buildStatusBar()
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         // The last panel reads "Рабочая база"/"Архивная база": it may grow past its nominal width.
-        if (i < 4)
+        // Nominal widths, widened where the text would be cut off in the system font.
+        l->setMinimumWidth(std::max(widths[i], l->fontMetrics().horizontalAdvance(texts[i]) + 8));
+        if (i == 0 || i == 2 || i == 3)
+            l->setMaximumWidth(l->minimumWidth());
+        else if (i == 1)
             l->setFixedWidth(widths[i]);
-        else
-            l->setMinimumWidth(widths[i]);
         bar->addWidget(l);
         StatusPanels << l;
     }

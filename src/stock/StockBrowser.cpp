@@ -409,7 +409,9 @@ void StockBrowser::LayoutFilterStrip()
         widths[static_cast<size_t>(i)] = c_.DBGrid1->columnWidth(i);
     // The strip starts where the grid's first column starts.
     const int firstColumnLeft = c_.DBGrid1->verticalHeader()->width() + c_.DBGrid1->frameWidth();
-    const int supplierLeft = c_.DBGrid1->mapTo(c_.ComboBox1->parentWidget(), QPoint(firstColumnLeft, 0)).x();
+    const QWidget* strip = c_.ComboBox1->parentWidget();
+    const int supplierLeft =
+        c_.DBGrid1->mapToGlobal(QPoint(firstColumnLeft, 0)).x() - strip->mapToGlobal(QPoint(0, 0)).x();
     const FilterStripLayout l = ComputeFilterStripLayout(widths, supplierLeft);
     auto place = [](QWidget* w, const StripPlace& p) { w->setGeometry(p.left, w->y(), p.width, w->height()); };
     place(c_.ComboBox1, l.supplier);
