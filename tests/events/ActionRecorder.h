@@ -2,7 +2,9 @@
 // Stands in for the main window's and the pages' reloads: each hook notes its call, in order.
 #include "db/ChangeEvents.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 namespace events_test {
 
@@ -10,20 +12,28 @@ struct ActionRecorder {
     QStringList calls;
     std::int64_t gridComponent = 77;   // current row of the components grid
     std::int64_t stockZpnomer = 42;    // current row of the stock list
+    int offGuiThread = 0;              // reloads run anywhere but the user-interface thread
+
+    void note(const QString& call)
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++offGuiThread;
+        calls << call;
+    }
 
     ChangeEventActions actions()
     {
         ChangeEventActions a;
-        a.standardRefresh = [this] { calls << QStringLiteral("refresh"); };
-        a.loadSupplierList = [this] { calls << QStringLiteral("suppliers"); };
-        a.fillSupplierFilter = [this] { calls << QStringLiteral("supplierFilter"); };
-        a.loadComponentList = [this] { calls << QStringLiteral("components"); };
-        a.fillComponentFilter = [this] { calls << QStringLiteral("componentFilter"); };
-        a.loadClientList = [this] { calls << QStringLiteral("clients"); };
-        a.loadModelList = [this](std::int64_t c) { calls << QStringLiteral("models(%1)").arg(c); };
+        a.standardRefresh = [this] { note(QStringLiteral("refresh")); };
+        a.loadSupplierList = [this] { note(QStringLiteral("suppliers")); };
+        a.fillSupplierFilter = [this] { note(QStringLiteral("supplierFilter")); };
+        a.loadComponentList = [this] { note(QStringLiteral("components")); };
+        a.fillComponentFilter = [this] { note(QStringLiteral("componentFilter")); };
+        a.loadClientList = [this] { note(QStringLiteral("clients")); };
+        a.loadModelList = [this](std::int64_t c) { note(QStringLiteral("models(%1)").arg(c)); };
         a.componentsGridCurrentNomer = [this] { return gridComponent; };
         a.stockCurrentZpnomer = [this] { return stockZpnomer; };
-        a.openWarrantyCases = [this](const QString& sql) { calls << QStringLiteral("warranty[%1]").arg(sql); };
+        a.openWarrantyCases = [this](const QString& sql) { note(QStringLiteral("warranty[%1]").arg(sql)); };
         return a;
     }
 

@@ -8,7 +8,7 @@
 #include "app/Shared.h"
 #include "db/ChangeEvents.h"
 #include "db/TDM.h"
-#include "PromptRecorder.h"
+#include "support/PromptRecorder.h"
 
 #include <QTemporaryDir>
 #include <utility>
@@ -41,6 +41,7 @@ protected:
 
     void TearDown() override
     {
+        EXPECT_EQ(rec_.offGuiThread, 0) << "reloads must run on the user-interface thread";
         try {
             dm_.closeConnection();
         } catch (const fb::DbError&) {
@@ -322,7 +323,7 @@ TEST_F(ChangeEventsServer, AReloadThatReconnectsStillLetsTheOtherNamesAndLaterAl
     // A reload whose database call failed resets the connection, in the middle of one delivery.
     bool reconnectOnce = true;
     events().actions.standardRefresh = [&] {
-        rec_.calls << QStringLiteral("refresh");
+        rec_.note(QStringLiteral("refresh"));
         if (std::exchange(reconnectOnce, false))
             dm_.ReconnectDatabase();
     };
