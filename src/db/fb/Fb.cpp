@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QTime>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,20 @@
 using namespace Firebird;
 
 namespace fb {
+
+struct FieldLayout {
+    unsigned type = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    bool nullable = false;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charset = 0;
+};
+
+struct OutputLayout {
+    std::vector<FieldLayout> fields;
+};
 
 namespace {
 
@@ -44,10 +59,32 @@ QByteArray toWin1251(const QString& s)
     return out;
 }
 
+// Windows-1251 is single-byte: one table, built once, decodes every text column without setting up
+// a converter per value.
+const std::array<char16_t, 256>& win1251Table()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        QStringDecoder dec("windows-1251");
+        const QString decoded = dec.decode(all);
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<size_t>(i)] = i < decoded.size() ? decoded.at(i).unicode() : u'?';
+        return t;
+    }();
+    return table;
+}
+
 QString fromWin1251(const char* data, qsizetype len)
 {
-    QStringDecoder dec("windows-1251");
-    return dec.decode(QByteArrayView(data, len));
+    const auto& table = win1251Table();
+    QString out(len, Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < len; ++i)
+        dst[i] = QChar(table[static_cast<unsigned char>(data[i])]);
+    return out;
 }
 
 DbError errorFrom(const FbException& e)
@@ -72,35 +109,27 @@ auto call(F&& f) -> decltype(f())
     }
 }
 
-QVariant decodeField(IMessageMetadata* meta, unsigned i, const unsigned char* buf)
+QVariant decodeField(const FieldLayout& f, const unsigned char* buf)
 {
-    Status st;
-    const unsigned type = meta->getType(&st, i) & ~1u;
-    const unsigned offset = meta->getOffset(&st, i);
-    if (meta->isNullable(&st, i)) {
-        const auto* ind = reinterpret_cast<const short*>(buf + meta->getNullOffset(&st, i));
-        if (*ind)
-            return QVariant();
-    }
-    const unsigned char* p = buf + offset;
-    const int scale = meta->getScale(&st, i);
+    if (f.nullable && *reinterpret_cast<const short*>(buf + f.nullOffset))
+        return QVariant();
+    const unsigned char* p = buf + f.offset;
+    const int scale = f.scale;
     auto scaled = [scale](qint64 v) -> QVariant {
         if (scale == 0)
             return QVariant::fromValue<qlonglong>(v);
         return QVariant(static_cast<double>(v) * std::pow(10.0, scale));
     };
-    switch (type) {
-    case SQL_TEXT: {
-        const unsigned len = meta->getLength(&st, i);
-        if (meta->getCharSet(&st, i) == kCharsetUtf8)
-            return QString::fromUtf8(reinterpret_cast<const char*>(p), len);
-        return fromWin1251(reinterpret_cast<const char*>(p), len);
-    }
+    switch (f.type) {
+    case SQL_TEXT:
+        if (f.charset == kCharsetUtf8)
+            return QString::fromUtf8(reinterpret_cast<const char*>(p), f.length);
+        return fromWin1251(reinterpret_cast<const char*>(p), f.length);
     case SQL_VARYING: {
         unsigned short len;
         std::memcpy(&len, p, sizeof len);
         const char* s = reinterpret_cast<const char*>(p + sizeof len);
-        if (meta->getCharSet(&st, i) == kCharsetUtf8)
+        if (f.charset == kCharsetUtf8)
             return QString::fromUtf8(s, len);
         return fromWin1251(s, len);
     }
@@ -162,6 +191,28 @@ QVariant decodeField(IMessageMetadata* meta, unsigned i, const unsigned char* bu
     }
 }
 
+// The shape of an output message, read once per statement rather than once per value.
+std::shared_ptr<const OutputLayout> layoutOf(IMessageMetadata* meta)
+{
+    auto layout = std::make_shared<OutputLayout>();
+    if (!meta)
+        return layout;
+    Status st;
+    const unsigned n = meta->getCount(&st);
+    for (unsigned i = 0; i < n; ++i) {
+        FieldLayout f;
+        f.type = meta->getType(&st, i) & ~1u;
+        f.offset = meta->getOffset(&st, i);
+        f.nullable = meta->isNullable(&st, i);
+        f.nullOffset = f.nullable ? meta->getNullOffset(&st, i) : 0;
+        f.scale = meta->getScale(&st, i);
+        f.length = meta->getLength(&st, i);
+        f.charset = meta->getCharSet(&st, i);
+        layout->fields.push_back(f);
+    }
+    return layout;
+}
+
 std::shared_ptr<const QStringList> namesOf(IMessageMetadata* meta)
 {
     auto names = std::make_shared<QStringList>();
@@ -178,12 +229,12 @@ std::shared_ptr<const QStringList> namesOf(IMessageMetadata* meta)
     return names;
 }
 
-Row decodeRow(IMessageMetadata* meta, const std::shared_ptr<const QStringList>& names, const unsigned char* buf)
+Row decodeRow(const OutputLayout& layout, const std::shared_ptr<const QStringList>& names, const unsigned char* buf)
 {
     std::vector<QVariant> values;
-    values.reserve(static_cast<size_t>(names->size()));
-    for (int i = 0; i < names->size(); ++i)
-        values.push_back(decodeField(meta, static_cast<unsigned>(i), buf));
+    values.reserve(layout.fields.size());
+    for (const FieldLayout& f : layout.fields)
+        values.push_back(decodeField(f, buf));
     return Row(names, std::move(values));
 }
 
@@ -484,6 +535,7 @@ Statement::Statement(Attachment& att, Transaction& tra, const QString& sql)
         in->release();
         outMeta_ = stmt_->getOutputMetadata(&st);
         outNames_ = namesOf(outMeta_);
+        outLayout_ = layoutOf(outMeta_);
         params_.assign(static_cast<size_t>(paramCount_), Param{});
     });
 }
@@ -491,7 +543,8 @@ Statement::Statement(Attachment& att, Transaction& tra, const QString& sql)
 Statement::~Statement() { close(); }
 
 Statement::Statement(Statement&& o) noexcept
-    : stmt_(o.stmt_), outMeta_(o.outMeta_), outNames_(std::move(o.outNames_)), params_(std::move(o.params_)),
+    : stmt_(o.stmt_), outMeta_(o.outMeta_), outNames_(std::move(o.outNames_)), outLayout_(std::move(o.outLayout_)),
+      params_(std::move(o.params_)),
       paramCount_(o.paramCount_)
 {
     o.stmt_ = nullptr;
@@ -506,6 +559,7 @@ Statement& Statement::operator=(Statement&& o) noexcept
         stmt_ = o.stmt_;
         outMeta_ = o.outMeta_;
         outNames_ = std::move(o.outNames_);
+        outLayout_ = std::move(o.outLayout_);
         params_ = std::move(o.params_);
         paramCount_ = o.paramCount_;
         o.stmt_ = nullptr;
@@ -648,7 +702,7 @@ Row Statement::execute(Transaction& tra)
                        outBuf.empty() ? nullptr : outBuf.data());
         if (outCount == 0)
             return Row(outNames_, {});
-        return decodeRow(outMeta_, outNames_, outBuf.data());
+        return decodeRow(*outLayout_, outNames_, outBuf.data());
     });
 }
 
@@ -676,6 +730,7 @@ Cursor Statement::openCursor(Transaction& tra)
         c.meta_ = outMeta_;
         c.meta_->addRef();
         c.names_ = outNames_;
+        c.layout_ = outLayout_;
         c.buffer_.assign(outMeta_->getMessageLength(&st), 0);
         return c;
     });
@@ -686,7 +741,8 @@ Cursor Statement::openCursor(Transaction& tra)
 Cursor::~Cursor() { close(); }
 
 Cursor::Cursor(Cursor&& o) noexcept
-    : rs_(o.rs_), meta_(o.meta_), names_(std::move(o.names_)), buffer_(std::move(o.buffer_)), row_(std::move(o.row_))
+    : rs_(o.rs_), meta_(o.meta_), names_(std::move(o.names_)), layout_(std::move(o.layout_)),
+      buffer_(std::move(o.buffer_)), row_(std::move(o.row_))
 {
     o.rs_ = nullptr;
     o.meta_ = nullptr;
@@ -699,6 +755,7 @@ Cursor& Cursor::operator=(Cursor&& o) noexcept
         rs_ = o.rs_;
         meta_ = o.meta_;
         names_ = std::move(o.names_);
+        layout_ = std::move(o.layout_);
         buffer_ = std::move(o.buffer_);
         row_ = std::move(o.row_);
         o.rs_ = nullptr;
@@ -715,7 +772,7 @@ bool Cursor::fetch()
         Status st;
         if (rs_->fetchNext(&st, buffer_.data()) != IStatus::RESULT_OK)
             return false;
-        row_ = decodeRow(meta_, names_, buffer_.data());
+        row_ = decodeRow(*layout_, names_, buffer_.data());
         return true;
     });
 }

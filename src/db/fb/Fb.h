@@ -119,6 +119,7 @@ private:
 };
 
 class Cursor;
+struct OutputLayout;
 
 // A prepared statement. Parameters are numbered from 0 and bound by value; the types sent follow
 // the values bound, and the engine converts (a date bound as text is read as dd.mm.yyyy).
@@ -160,6 +161,7 @@ private:
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IMessageMetadata* outMeta_ = nullptr;
     std::shared_ptr<const QStringList> outNames_;
+    std::shared_ptr<const struct OutputLayout> outLayout_;
     std::vector<Param> params_;
     int paramCount_ = 0;
 };
@@ -184,6 +186,7 @@ private:
     Firebird::IResultSet* rs_ = nullptr;
     Firebird::IMessageMetadata* meta_ = nullptr;
     std::shared_ptr<const QStringList> names_;
+    std::shared_ptr<const struct OutputLayout> layout_;
     std::vector<unsigned char> buffer_;
     Row row_;
 };
