@@ -1,7 +1,7 @@
 // CallPrintModule: loading a module beside the executable, what it hands over, and how the
 // system answers each outcome.
 #include "PrintTestSupport.h"
-#include "PromptRecorder.h"
+#include "support/PromptRecorder.h"
 #include "app/Shared.h"
 #include "print/CallPrintModule.h"
 

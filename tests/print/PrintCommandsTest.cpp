@@ -1,6 +1,6 @@
 // Printing from the print list of a number search, and the stock list's two print commands.
 #include "PrintTestSupport.h"
-#include "PromptRecorder.h"
+#include "support/PromptRecorder.h"
 #include "app/Shared.h"
 #include "print/CallPrintModule.h"
 
