@@ -21,7 +21,10 @@ bash scripts/install-deps.sh
 bash scripts/firebird-server.sh up
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# The program and what it loads (print modules, data files); the tests are scripts/test.sh's business.
+targets=()
+[ ! -f src/app/main.cpp ] || targets=(--target tarvelo)
+cmake --build "$BUILD_DIR" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"
 
 DATA_DIR=$(bash scripts/firebird-server.sh data-dir)
 DEMO_FILE=$DATA_DIR/tarvelo-demo.fdb
