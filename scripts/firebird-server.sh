@@ -24,8 +24,16 @@ listening() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
 password() {
     if [ -n "${FIREBIRD_PASSWORD:-}" ]; then printf '%s\n' "$FIREBIRD_PASSWORD"; return; fi
     local file=$FB_PASSWORD_FILE
-    [ -r "$file" ] || { echo "cannot read $file; set FIREBIRD_PASSWORD" >&2; exit 1; }
-    stored_password "$file"
+    if [ -r "$file" ]; then
+        stored_password "$file"
+    elif [ "$(id -u)" -ne 0 ] && sudo -n cat "$file" 2>/dev/null | stored_password /dev/stdin | grep .; then
+        # The file is root's; a user who has just given sudo its password for `up` reads it the same way,
+        # and one who has not is not asked here (tests read the password without a terminal).
+        :
+    else
+        echo "cannot read $file; set FIREBIRD_PASSWORD" >&2
+        exit 1
+    fi
 }
 
 # The file is shell syntax written by the package; read the one value without sourcing it.
