@@ -18,7 +18,7 @@ finish() {
     local status=$?
     trap - EXIT
     if [ "$status" -ne 0 ]; then
-        echo "Tests failed (status $status). Firebird server logs: $(bash scripts/firebird-server.sh log-files)" >&2
+        echo "scripts/test.sh failed (status $status). Firebird server logs: $(bash scripts/firebird-server.sh log-files)" >&2
     fi
     if [ "$server_was_running" = no ]; then
         bash scripts/firebird-server.sh down || echo "Could not stop the Firebird server" >&2
