@@ -110,11 +110,15 @@ EditPageSettings::EditPageSettings(TForm2* form) : EditPage(form, QStringLiteral
     auto* numbersForm = new QFormLayout;
     MaskEdit4 = lineEdit(numbersGroup, "MaskEdit4", QStringLiteral("Номер гарантии"));
     MaskEdit5 = lineEdit(numbersGroup, "MaskEdit5", QStringLiteral("Номер талона"));
+    // Numbers are short; wide fields would look like room for a path.
+    MaskEdit4->setMaximumWidth(200);
+    MaskEdit5->setMaximumWidth(200);
     numbersForm->addRow(QStringLiteral("Номер гарантии"), MaskEdit4);
     numbersForm->addRow(QStringLiteral("Номер талона"), MaskEdit5);
-    numbersLayout->addLayout(numbersForm, 1);
+    numbersLayout->addLayout(numbersForm);
     QPushButton* setNumbers = button(QStringLiteral("Установить Номера"), "SetNumbersButton", numbersGroup);
     numbersLayout->addWidget(setNumbers, 0, Qt::AlignBottom);
+    numbersLayout->addStretch(1);
     pathLayout->addWidget(numbersGroup);
     baseLayout->addWidget(pathGroup);
 
@@ -188,6 +192,8 @@ EditPageSettings::EditPageSettings(TForm2* form) : EditPage(form, QStringLiteral
     loadScriptAction->setToolTip(QStringLiteral("Загрузить скрипт"));
     auto* toolBar = new QToolBar(scriptGroup);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    // The caption beside the icon says what the lone button does without waiting for its hint.
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar->addAction(loadScriptAction);
     toolBar->widgetForAction(loadScriptAction)->setObjectName(QStringLiteral("LoadScriptButton"));
     scriptLayout->addWidget(toolBar);

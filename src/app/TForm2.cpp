@@ -60,7 +60,7 @@ TForm2::TForm2(QWidget* mainWindow, SettingsWindow* mainLayout, std::function<vo
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    resize(820, 580);
+    resize(760, 540);
 }
 
 TForm2::~TForm2()

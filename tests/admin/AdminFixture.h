@@ -12,6 +12,9 @@
 #include "app/TForm2.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -126,6 +129,51 @@ private:
     std::unique_ptr<TDM> dm_;
 };
 
+// Tests on a shop's database: one made per test program by the system's own creation and script
+// runner, dropped when the program ends; each test connects its own data module to it.
+class ShopFixture : public AdminFixture {
+protected:
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        if (!shopTried()) {
+            shopTried() = true;
+            shop() = std::make_unique<scratch::Database>(QStringLiteral("shop"));
+            scratch::MakeShopDatabase(*shop());
+            shopMade() = !HasFatalFailure();
+            dm().closeConnection();
+            ::testing::AddGlobalTestEnvironment(new DropShop);
+        }
+        ASSERT_TRUE(shopMade()) << "the shop database could not be made";
+        connectTo(*shop());
+        forget();
+    }
+
+    static QString shopName() { return shop()->name(); }
+
+private:
+    struct DropShop : ::testing::Environment {
+        void TearDown() override { shop().reset(); }
+    };
+    static std::unique_ptr<scratch::Database>& shop()
+    {
+        static std::unique_ptr<scratch::Database> db;
+        return db;
+    }
+    static bool& shopTried()
+    {
+        static bool tried = false;
+        return tried;
+    }
+    static bool& shopMade()
+    {
+        static bool made = false;
+        return made;
+    }
+};
+
 // Widgets found the way a user finds them: by the caption they show.
 inline QPushButton* buttonWithText(QWidget* root, const QString& text)
 {
@@ -141,6 +189,17 @@ inline void click(QWidget* w)
     ASSERT_TRUE(w->isVisible()) << qPrintable(w->objectName()) << " is not visible";
     ASSERT_TRUE(w->isEnabled()) << qPrintable(w->objectName()) << " is disabled";
     QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// A check box takes the click on its box, wherever its layout stretched it to.
+inline void tick(QCheckBox* box)
+{
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
 inline void typeInto(QWidget* edit, const QString& text)

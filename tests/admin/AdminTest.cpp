@@ -61,11 +61,7 @@ QSet<QString> relations(const QString& database)
     return names(database, QStringLiteral("select rdb$relation_name from rdb$relations"));
 }
 
-qint64 scalar(const QString& database, const QString& sql)
-{
-    const auto rows = scratch::query(database, sql);
-    return rows.empty() ? -1 : rows.front().at(0).toLongLong();
-}
+using scratch::scalar;
 
 // Every object a script statement creates, by the system table that lists its kind.
 struct ScriptObject {
@@ -262,7 +258,8 @@ TEST_F(AdminTest, ArchiveBoxChoosesTheServerToCreateAndTheUserToConnect)
         s.baseFile = working.file();
         s.archivFile = archive.file();
         SettingsPageWindow w(window);
-        w.page->CheckBox3->setChecked(true);
+        tick(w.page->CheckBox3);
+        ASSERT_TRUE(w.page->CheckBox3->isChecked());
         w.showTab(QStringLiteral("Сервер"));
         w.page->scriptBox->setPlainText(QStringLiteral("CREATE TABLE t_on_archive (a int)#"));
         click(w.button(QStringLiteral("Выполнить ")));
@@ -298,7 +295,9 @@ TEST_F(AdminTest, ArchiveBoxChoosesTheServerToCreateAndTheUserToConnect)
         if (c.badArchiveUser)
             shared().settings.archivUser = QStringLiteral("NO_SUCH_TARVELO_USER");
         SettingsPageWindow w(window, this);
-        w.page->CheckBox3->setChecked(c.box);
+        if (c.box)
+            tick(w.page->CheckBox3);
+        ASSERT_EQ(w.page->CheckBox3->isChecked(), c.box);
         w.showTab(QStringLiteral("Сервер"));
         w.page->scriptBox->setPlainText(QStringLiteral("CREATE TABLE t_user (a int)#"));
         click(w.button(QStringLiteral("Выполнить ")));
@@ -399,30 +398,9 @@ TEST_F(AdminTest, ArchiveTablesResultTellsWhichTableFailed)
 
 // ---- last numbers -------------------------------------------------------------------------------
 
-class ShopAdminTest : public AdminFixture {
+class ShopAdminTest : public ShopFixture {
 protected:
-    static void SetUpTestSuite() { shopMade_ = false; }
-    static void TearDownTestSuite() { shop_.reset(); }
-
-    void SetUp() override
-    {
-        AdminFixture::SetUp();
-        if (!shop_) {
-            shop_ = std::make_unique<scratch::Database>(QStringLiteral("admin-numbers"));
-            scratch::MakeShopDatabase(*shop_);
-            shopMade_ = !HasFatalFailure();
-            dm().closeConnection();
-            prompts.clear();
-        }
-        ASSERT_TRUE(shopMade_) << "the shop database could not be made";
-        connectTo(*shop_);
-        QFile::remove(appPath(QStringLiteral("run.log")));
-    }
-
-    static QString shop() { return shop_->name(); }
-
-    static inline std::unique_ptr<scratch::Database> shop_;
-    static inline bool shopMade_ = false;
+    static QString shop() { return shopName(); }
 };
 
 TEST_F(ShopAdminTest, LastNumbersAreShownSetAndReadBack)

@@ -14,7 +14,8 @@ public:
     FakeMainWindow()
     {
         setWindowTitle(QStringLiteral("Tarvelo 1.5"));
-        setGeometry(205, 160, 900, 640);
+        // Inside the offscreen screen (800 x 600), so that nothing is pushed back onto it.
+        setGeometry(10, 20, 780, 560);
         grid.fill(100);
         assembly.fill(100);
     }

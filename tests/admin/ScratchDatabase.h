@@ -60,6 +60,12 @@ inline std::vector<fb::Row> query(const QString& database, const QString& sql)
     return rows;
 }
 
+inline qint64 scalar(const QString& database, const QString& sql)
+{
+    const auto rows = query(database, sql);
+    return rows.empty() ? -1 : rows.front().at(0).toLongLong();
+}
+
 inline void execute(const QString& database, const QString& sql)
 {
     fb::Attachment att = fb::Attachment::connect(database, QStringLiteral("SYSDBA"), serverPassword());
