@@ -240,8 +240,9 @@ TEST_F(AdminTest, ScriptRunnerSplitsAtHashAndCommitsEveryStatementOnItsOwn)
             EXPECT_TRUE(tables.contains(t)) << qPrintable(t);
         for (const QString& t : c.absent)
             EXPECT_FALSE(tables.contains(t)) << qPrintable(t);
-        if (tables.contains(QStringLiteral("T_D")))
+        if (tables.contains(QStringLiteral("T_D"))) {
             EXPECT_EQ(scalar(db.name(), QStringLiteral("select count(*) from t_d")), 2);
+        }
         db.drop();
     }
 }
@@ -462,6 +463,21 @@ TEST_F(ShopAdminTest, LastNumbersAreNotReadWithoutAConnection)
     EXPECT_EQ(w.page->MaskEdit4->text(), QStringLiteral("12"));
     EXPECT_EQ(w.page->MaskEdit5->text(), QStringLiteral("34"));
     EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(AdminTest, SettingGeneratorsThatAreMissingIsLoggedAndResetsTheConnection)
+{
+    scratch::Database db(QStringLiteral("admin-nogen"));
+    db.pointSettings(shared().settings);
+    ASSERT_EQ(CreateDatabaseFile(Server::Working), 1);
+    SettingsPageWindow w(window, this);
+    typeInto(w.page->MaskEdit4, QStringLiteral("500"));
+    typeInto(w.page->MaskEdit5, QStringLiteral("1200"));
+    click(w.button(QStringLiteral("Установить Номера")));
+    EXPECT_TRUE(prompts.calls().isEmpty());
+    EXPECT_EQ(runLog(), (QStringList{QStringLiteral("SET GENERATOR GNGarant TO"), QStringLiteral("SET GENERATOR GNTalona TO")}));
+    EXPECT_TRUE(dm().connected());
+    EXPECT_FALSE(dm().IBSQL1.inTransaction());
 }
 
 // ---- archiving ---------------------------------------------------------------------------------

@@ -156,8 +156,9 @@ TEST_F(EditWindowTest, EveryOpeningCommandOpensItsPageWithItsCaption)
         EXPECT_FALSE(seen.timer1Active);
         EXPECT_FALSE(seen.progressActive);
         EXPECT_EQ(seen.progressInterval, 100);
-        if (c.page == PageIntake)
+        if (c.page == PageIntake) {
             EXPECT_EQ(seen.timer1Interval, 1234);
+        }
         EXPECT_TRUE(seen.form.isNull()) << "the window outlived its closing";
         expectClosed();
         EXPECT_TRUE(prompts.calls().isEmpty());
@@ -225,9 +226,11 @@ TEST_F(EditWindowTest, PagesOfAStockItemOpenNothingWithoutOne)
             EXPECT_TRUE(dm().PostavIBQuery1->isOpen()) << "nothing opened, so nothing was closed";
         }
     }
-    for (int page = 0; page < EditPageCount; ++page)
-        if (page != PageStockRecord && page != PageServiceHistory)
+    for (int page = 0; page < EditPageCount; ++page) {
+        if (page != PageStockRecord && page != PageServiceHistory) {
             EXPECT_TRUE(TForm2::CanOpenPage(page)) << page;
+        }
+    }
 }
 
 TEST_F(EditWindowTest, OpeningStepRunsOnceForEachOpening)

@@ -142,9 +142,11 @@ TEST_F(SettingsPageTest, OpeningShowsEverySettingAndTheLastNumbersFromTheDatabas
         EXPECT_TRUE(page->MaskEdit3->isVisible());
         EXPECT_EQ(page->MaskEdit3->toolTip(), QStringLiteral("Полный путь к базе"));
         EXPECT_FALSE(page->MaskEdit7->isVisible());
-        for (QLabel* label : page->findChildren<QLabel*>())
-            if (label->buddy() == page->MaskEdit7)
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (label->buddy() == page->MaskEdit7) {
                 EXPECT_FALSE(label->isVisible());
+            }
+        }
         EXPECT_FALSE(page->findChild<QGroupBox*>(QStringLiteral("ArchiveServerGroup"))->isVisibleTo(page));
         for (const char* caption : {"Установить Номера", "Создать Базу и  Архив"})
             EXPECT_TRUE(buttonWithText(page, QString::fromUtf8(caption))->isVisible()) << caption;
