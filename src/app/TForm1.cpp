@@ -428,6 +428,11 @@ QString TForm1::statusText(int panel) const
 void TForm1::writeAssemblyHeaders()
 {
     assembly_->writeHeaders();
+    for (int r = 1; r < StringGrid1->rowCount(); ++r) {
+        if (!StringGrid1->item(r, 0))
+            StringGrid1->setItem(r, 0, new QTableWidgetItem);
+        StringGrid1->item(r, 0)->setText(QString::number(r));
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -556,6 +561,7 @@ void TForm1::wireParts()
         a.loadModelList = [this](std::int64_t component) { stock_->LoadModelList(component); };
         a.componentsGridCurrentNomer = [dm] { return dm->KomplektIBQuery->int64(QStringLiteral("nomer")); };
         a.stockCurrentZpnomer = [dm] { return dm->ZakupProdIBQuery->int64(QStringLiteral("zpnomer")); };
+        a.openWarrantyCases = [dm](const QString& select) { dm->OpenWarrantyCases(select); };
     }
 }
 

@@ -207,6 +207,22 @@ void TDM::createDatabase(const QString& name, const QString& user, const QString
                QStringLiteral("lc_ctype=WIN1251")};
 }
 
+void TDM::OpenWarrantyCases(const QString& select)
+{
+    DataSet* q = GarantIBQuery;
+    try {
+        q->close();
+        q->rollback();
+        q->setSql(select + QStringLiteral(" order by ntalona"));
+        q->open();
+        q->last();
+    } catch (const std::exception&) {
+        q->close();
+        WriteRunLog(QStringLiteral("Colision SELECT * FROM GARANT"));
+        ReconnectDatabase();
+    }
+}
+
 void TDM::ConfigureConnection()
 {
     if (connected())

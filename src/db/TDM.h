@@ -86,6 +86,10 @@ public:
     // Applies the mode of ARCHIV.Enable to the main window; the window installs it.
     std::function<void(bool archive)> applyMode;
 
+    // Opens the warranty-case query on one item's cases (a complete select without ordering),
+    // ordered by ticket number with the last case current.
+    void OpenWarrantyCases(const QString& select);
+
     void ConfigureConnection();
     bool OpenDatabase();
     void ReconnectDatabase();

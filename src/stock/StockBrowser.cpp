@@ -5,6 +5,7 @@
 #include "app/Prompts.h"
 #include "app/RunLog.h"
 #include "app/Shared.h"
+#include "db/ChangeEvents.h"
 #include "db/TDM.h"
 #include "stock/FilterStripLayout.h"
 #include "stock/StockGrid.h"
@@ -177,15 +178,8 @@ void StockBrowser::refreshAsActivation()
 
 void StockBrowser::standardRefresh()
 {
-    const QString warranty = c_.MaskEdit2->text();
-    const QString ticket = c_.MaskEdit3->text();
-    if (!warranty.isEmpty())
-        RunBrowseQuery(BrowseMode::WarrantyNumber, QString(), QString(), warranty, true);
-    else if (!ticket.isEmpty())
-        RunBrowseQuery(BrowseMode::Ticket, QString(), QString(), ticket, true);
-    else
-        RunBrowseQuery(BrowseMode::FromRadioButtons, QString::fromLatin1(kPickerPeriod),
-                       QString::fromLatin1(kPickerPeriod), QString(), true);
+    const RefreshArgs a = StandardRefreshArgs(c_.MaskEdit2->text(), c_.MaskEdit3->text());
+    RunBrowseQuery(a.mode, a.from, a.to, a.search, a.keep);
 }
 
 void StockBrowser::setSortClause(int command)

@@ -9,7 +9,12 @@
 #include "support/PromptRecorder.h"
 #include "support/TestDatabase.h"
 
+#include "stock/StockBrowser.h"
+
 #include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTableWidget>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -155,9 +160,13 @@ TEST_F(MainWindow, AssemblyHeadersAndPeriodAreSetAtCreation)
     const QStringList titles = {QStringLiteral("№"), QStringLiteral("Наименование"), QStringLiteral("Модель"),
                                 QStringLiteral("Серийный номер"), QStringLiteral("Гарантия")};
     ASSERT_EQ(form_->StringGrid1->rowCount(), 2);
+    auto text = [&](int r, int c) {
+        const QTableWidgetItem* item = form_->StringGrid1->item(r, c);
+        return item ? item->text() : QString();
+    };
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(form_->StringGrid1->item(0, c)->text(), titles.at(c));
-    EXPECT_EQ(form_->StringGrid1->item(1, 0)->text(), QStringLiteral("1"));
+        EXPECT_EQ(text(0, c), titles.at(c));
+    EXPECT_EQ(text(1, 0), QStringLiteral("1"));
 }
 
 TEST_F(MainWindow, WheelNotchMovesTheStockListsCurrentRow)

@@ -36,11 +36,7 @@ protected:
         SetAppDirOverride(dir_.path());
         Settings& s = shared().settings;
         s = Settings{};
-        const QString name = db_->databaseName();
-        s.baseIP = name.section(QLatin1Char(':'), 0, 0);
-        s.baseFile = name.section(QLatin1Char(':'), 1);
-        s.baseUser = TestDatabase::user();
-        s.basePassword = TestDatabase::serverPassword();
+        db_->pointSettings(s);
     }
     void TearDown() override { SetAppDirOverride(QString()); }
 
@@ -95,7 +91,7 @@ TEST_F(TDMTest, FailedConnectionsLogOneLineAndShowOneMessage)
         const char* what;
         QString ip, file, password;
     };
-    const QString goodFile = db_->databaseName().section(QLatin1Char(':'), 1);
+    const QString goodFile = db_->file();
     const QList<Case> cases = {
         {"unreachable server", QStringLiteral("127.0.0.1/3999"), goodFile, TestDatabase::serverPassword()},
         {"wrong path", QStringLiteral("127.0.0.1"), QStringLiteral("/nonexistent/stock.fdb"), TestDatabase::serverPassword()},
