@@ -40,8 +40,7 @@ protected:
     }
     void SetUp() override
     {
-        if (!db_->ready())
-            GTEST_SKIP() << "no database server";
+        TARVELO_REQUIRE_DATABASE(db_);
         ASSERT_TRUE(dir_.isValid());
         SetAppDirOverride(dir_.path());
         shared() = SharedState{};
