@@ -3,7 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Shared.h"
 #include "print/CallPrintModule.h"
-#include "SalesDatabase.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,55 +25,27 @@ QString Windows1251(const QByteArray& bytes)
     return decoder.decode(bytes);
 }
 
-std::int64_t RunProcedure(fb::Attachment& att, const QString& sql, const QList<QVariant>& params,
-                          const QString& output)
-{
-    fb::Transaction tra(att);
-    fb::Statement st(att, tra, sql);
-    for (int i = 0; i < params.size(); ++i) {
-        if (params[i].typeId() == QMetaType::LongLong || params[i].typeId() == QMetaType::Int)
-            st.setInt64(i, params[i].toLongLong());
-        else
-            st.setText(i, params[i].toString());
-    }
-    const fb::Row row = st.execute(tra);
-    st.close();
-    tra.commit();
-    return output.isEmpty() ? 0 : row.int64(output);
-}
-
 }  // namespace
 
 void SalesTest::SetUpTestSuite()
 {
     g_db = std::make_unique<TestDatabase>(QStringLiteral("sales"));
-    QString error;
-    if (!g_db->create(&error)) {
-        g_db.reset();
+    if (!g_db->ready())
         return;
-    }
-    fb::Attachment att = connectSecond();
-    supplier_ = RunProcedure(att, QStringLiteral("execute procedure addpostav ?, ?, ?, ?"),
-                             {QStringLiteral("Склад-Опт"), QString(), QString(), QString()}, QStringLiteral("iNomer"));
-    component_ = RunProcedure(att, QStringLiteral("execute procedure addkomplekt ?"), {QStringLiteral("Накопитель")},
-                              QStringLiteral("iNomer"));
-    model_ = RunProcedure(att, QStringLiteral("execute procedure addmodel ?, ?, ?"),
-                          {QStringLiteral("WD Blue 1TB"), QVariant::fromValue<qlonglong>(component_), 0},
-                          QStringLiteral("iNomer"));
+    supplier_ = g_db->addSupplier(QStringLiteral("Склад-Опт"));
+    component_ = g_db->addComponent(QStringLiteral("Накопитель"));
+    model_ = g_db->addModel(QStringLiteral("WD Blue 1TB"), component_);
 }
 
 void SalesTest::TearDownTestSuite() { g_db.reset(); }
 
 void SalesTest::SetUp()
 {
-    if (!g_db) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "Firebird server not usable for the sales tests";
-        GTEST_SKIP() << "Firebird server not usable for the sales tests";
-    }
+    TARVELO_REQUIRE_DATABASE(g_db);
     shared().assembly.clear();
     shared().clients.clear();
     shared().settings = Settings();
+    g_db->pointSettings(shared().settings);
 
     appDir_ = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(appDir_->isValid());
@@ -85,7 +57,7 @@ void SalesTest::SetUp()
     prompts_ = std::make_unique<PromptRecorder>();
     dm_ = std::make_unique<TDM>();
     SetDM(dm_.get());
-    g_db->configure(*dm_);
+    dm_->ConfigureConnection();
     dm_->openConnection();
 
     win_ = std::make_unique<SalesWindow>();
@@ -119,32 +91,15 @@ void SalesTest::TearDown()
     shared().clients.clear();
 }
 
-QString SalesTest::databaseName() { return g_db->name(); }
+QString SalesTest::databaseName() { return g_db->databaseName(); }
 
 fb::Attachment SalesTest::connectSecond() { return g_db->connect(); }
 
-std::vector<fb::Row> SalesTest::query(const QString& sql)
-{
-    fb::Attachment att = connectSecond();
-    fb::Transaction tra(att);
-    std::vector<fb::Row> rows = fb::QueryAll(att, tra, sql);
-    tra.commit();
-    return rows;
-}
+std::vector<fb::Row> SalesTest::query(const QString& sql) { return g_db->query(sql); }
 
-void SalesTest::execute(const QString& sql)
-{
-    fb::Attachment att = connectSecond();
-    fb::Transaction tra(att);
-    fb::ExecuteImmediate(att, tra, sql);
-    tra.commit();
-}
+void SalesTest::execute(const QString& sql) { g_db->exec(sql); }
 
-std::int64_t SalesTest::scalar(const QString& sql)
-{
-    const std::vector<fb::Row> rows = query(sql);
-    return rows.empty() || rows.front().size() == 0 || !rows.front().at(0).isValid() ? 0 : rows.front().at(0).toLongLong();
-}
+std::int64_t SalesTest::scalar(const QString& sql) { return g_db->scalar(sql); }
 
 QString SalesTest::serial(const QString& tag)
 {
@@ -153,12 +108,7 @@ QString SalesTest::serial(const QString& tag)
 
 std::int64_t SalesTest::addItem(const QString& serialText, int months)
 {
-    fb::Attachment att = connectSecond();
-    const std::int64_t n = RunProcedure(att, QStringLiteral("execute procedure addzakup ?, ?, ?, ?, ?"),
-                                        {serialText, QVariant::fromValue<qlonglong>(model_),
-                                         QVariant::fromValue<qlonglong>(supplier_),
-                                         fb::DateText(QDate::currentDate().addDays(-10)), months},
-                                        QStringLiteral("iNomer"));
+    const std::int64_t n = g_db->addPurchase(serialText, model_, supplier_, QDate::currentDate().addDays(-10), months);
     EXPECT_GT(n, 0) << serialText.toStdString();
     return n;
 }
@@ -166,31 +116,16 @@ std::int64_t SalesTest::addItem(const QString& serialText, int months)
 std::int64_t SalesTest::addRepairItem(const QString& serialText)
 {
     const std::int64_t owner = addClient(serial(QStringLiteral("Владелец")), 1);
-    fb::Attachment att = connectSecond();
-    const std::int64_t n = RunProcedure(att, QStringLiteral("execute procedure addremont ?, ?, ?, ?, ?"),
-                                        {serialText, QVariant::fromValue<qlonglong>(model_),
-                                         QVariant::fromValue<qlonglong>(owner),
-                                         fb::DateText(QDate::currentDate()), 0},
-                                        QStringLiteral("iNomer"));
+    const std::int64_t n = g_db->addRepair(serialText, model_, owner, QDate::currentDate());
     EXPECT_GT(n, 0);
     return n;
 }
 
-std::int64_t SalesTest::addClient(const QString& name, int status)
-{
-    fb::Attachment att = connectSecond();
-    return RunProcedure(att, QStringLiteral("execute procedure addkl ?, ?"), {name, status}, QStringLiteral("iNomer"));
-}
+std::int64_t SalesTest::addClient(const QString& name, int status) { return g_db->addClient(name, status); }
 
 void SalesTest::sellElsewhere(std::int64_t item, std::int64_t client)
 {
-    fb::Attachment att = connectSecond();
-    fb::Transaction tra(att);
-    fb::Statement st(att, tra, QStringLiteral("execute procedure prod %1, %2, 999999").arg(item).arg(client));
-    const fb::Row row = st.execute(tra);
-    st.close();
-    tra.commit();
-    ASSERT_EQ(row.text(QStringLiteral("E")), QString());
+    ASSERT_EQ(g_db->sell(item, client, 999999), QString());
 }
 
 void SalesTest::returnToSupplier(std::int64_t item)
