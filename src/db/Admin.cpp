@@ -11,6 +11,7 @@
 #include "db/TDM.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -195,7 +196,7 @@ bool RunScript(const QString& script, bool archiveBox)
             q.execQuery();
             q.commit();
         } catch (const std::exception&) {
-            WriteRunLog(QStringLiteral("Error Run Script ") + statement);
+            WriteRunLog(QStringLiteral("Error Run Script ") + MaskPasswords(statement));
             discardFailedStatement(q);
         }
         if (!q.inTransaction())
@@ -264,4 +265,14 @@ void ForceArchive(const std::function<void(const QString&)>& setStatusPanel1)
     s.archivDateLastScan =
         ShortDateText(QDate::currentDate().addDays(-(static_cast<qint64>(s.archivDateInterval) + 1)));
     ArchiveIfDue(setStatusPanel1);
+}
+
+QString MaskPasswords(const QString& statement)
+{
+    // PASSWORD 'it''s' — the literal runs to the first quote that is not doubled.
+    static const QRegularExpression literal(QStringLiteral("(\\bPASSWORD\\s+)'(?:[^']|'')*'"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString masked = statement;
+    masked.replace(literal, QStringLiteral("\\1'***'"));
+    return masked;
 }

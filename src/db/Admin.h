@@ -51,3 +51,7 @@ void ForceArchive(const std::function<void(const QString&)>& setStatusPanel1);
 QString ShortDateText(const QDate& date);
 // Reads a short date text; anything else throws ConversionError "'text' is not a valid date".
 QDate ShortDateFromText(const QString& text);
+
+// A statement as the run log may show it: the literal after every PASSWORD keyword is masked, so
+// a failing CREATE USER or ALTER USER line never puts a password into run.log.
+QString MaskPasswords(const QString& statement);
