@@ -256,6 +256,11 @@ std::int64_t TestDatabase::nextWarrantyNumber() const
     return callForNumber(QStringLiteral("execute procedure GenNGarant"), {}, QStringLiteral("i"));
 }
 
+std::int64_t TestDatabase::nextTicketNumber() const
+{
+    return callForNumber(QStringLiteral("execute procedure GenNTalona"), {}, QStringLiteral("i"));
+}
+
 QString TestDatabase::sell(std::int64_t item, std::int64_t client, std::int64_t warranty) const
 {
     return call(QStringLiteral("execute procedure prod %1, %2, %3 ").arg(item).arg(client).arg(warranty))

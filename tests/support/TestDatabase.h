@@ -10,6 +10,7 @@
 #include "db/fb/Fb.h"
 
 #include <QDate>
+#include <QtGlobal>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -60,6 +61,7 @@ public:
                              int months = 12) const;
     std::int64_t addRepair(const QString& serial, std::int64_t model, std::int64_t client, const QDate& date) const;
     std::int64_t nextWarrantyNumber() const;
+    std::int64_t nextTicketNumber() const;
     QString sell(std::int64_t item, std::int64_t client, std::int64_t warranty) const;   // prod's E
     // n purchases dated today, "SEED-0001"..., under one supplier, component and model.
     std::vector<std::int64_t> seedStock(int n, const QString& serialPrefix = QStringLiteral("SEED-")) const;
@@ -88,3 +90,4 @@ void BindValues(fb::Statement& st, const QList<QVariant>& params);
             GTEST_SKIP() << "no database server: " << why_;                                            \
         }                                                                                              \
     } while (false)
+
