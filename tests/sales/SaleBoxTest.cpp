@@ -47,8 +47,9 @@ TEST_F(SaleBoxTest, RefusalsBeforeTheSaleWriteNothing)
         SCOPED_TRACE(k.name);
         assembly_->clear();
         prompts_->clear();
-        if (sale_->flashing())
+        if (sale_->flashing()) {
             ASSERT_TRUE(QMetaObject::invokeMethod(c().Timer1, "timeout", Qt::DirectConnection));
+        }
         QList<std::int64_t> items;
         switch (k.entries) {
         case Fine:
