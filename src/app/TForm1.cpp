@@ -473,6 +473,16 @@ bool TForm1::FormCreate(const QStringList& arguments)
     return true;
 }
 
+bool TForm1::runCreation(const QStringList& arguments)
+{
+    try {
+        return FormCreate(arguments);
+    } catch (const std::exception& e) {
+        ReportException(e);
+        return true;
+    }
+}
+
 void TForm1::FormActivate()
 {
     if (activated_)

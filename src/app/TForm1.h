@@ -37,6 +37,9 @@ public:
     // The creation handler. Returns false when the command line ends the process (after "-c" or
     // any other arguments): the caller then ends it without showing the window.
     bool FormCreate(const QStringList& arguments);
+    // FormCreate under the general error report: a failing step ends the creation there, shows
+    // its message once, and the window opens all the same.
+    bool runCreation(const QStringList& arguments);
     // The activation sequence; runs once, when the window first becomes active.
     void FormActivate();
     bool activated() const { return activated_; }

@@ -28,14 +28,7 @@ int main(int argc, char** argv)
     WheelTranslator::install();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    bool carryOn = true;
-    try {
-        carryOn = form->FormCreate(arguments);
-    } catch (const std::exception& e) {
-        // A failing step ends the creation there; the window opens all the same.
-        ReportException(e);
-    }
-    if (!carryOn) {
+    if (!form->runCreation(arguments)) {
         std::fflush(nullptr);
         ::_exit(0);
     }

@@ -4,6 +4,7 @@
 #include "app/Shared.h"
 #include "app/TForm1.h"
 #include "app/WheelTranslator.h"
+#include "db/ChangeEvents.h"
 #include "db/TDM.h"
 #include "stock/StockGrid.h"
 #include "support/PromptRecorder.h"
@@ -100,6 +101,7 @@ TEST_F(MainWindow, WorkingModeShowsEverythingAndReadsTheWorkingSource)
     EXPECT_TRUE(form_->ToolSuppliers->isEnabled());
     EXPECT_EQ(dm_->browseSource(), QStringLiteral("SelectZPCount"));
     EXPECT_TRUE(dm_->ZakupProdIBQuery->sql().contains(QStringLiteral("SelectZakupPeriod")));
+    EXPECT_TRUE(ChangeEvents::of(*dm_).registered());
     EXPECT_TRUE(prompts_.calls().isEmpty());
 }
 
@@ -132,6 +134,7 @@ TEST_F(MainWindow, UnreachableDatabaseGivesOneMessageAndAnUsableWindow)
     EXPECT_EQ(dm_->ZakupProdIBQuery->rowCount(), 0);
     EXPECT_EQ(form_->ComboBox1->count(), 0);
     EXPECT_TRUE(form_->Panel1->isVisible());
+    EXPECT_FALSE(ChangeEvents::of(*dm_).registered());
     form_->close();
     EXPECT_TRUE(QFile::exists(AppFile(QStringLiteral("settings.ini"))));
 }
@@ -166,6 +169,35 @@ TEST_F(MainWindow, AssemblyHeadersAndPeriodAreSetAtCreation)
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(text(0, c), titles.at(c));
     EXPECT_EQ(text(1, 0), QStringLiteral("1"));
+}
+
+TEST_F(MainWindow, ArchiveDateThatIsNoDateEndsCreationAtThatStepAndTheWindowStillOpens)
+{
+    writeSettings();
+    {
+        // The last DateLastScan in the file wins over the one writeSettings put there.
+        QFile f(AppFile(QStringLiteral("settings.ini")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray text = f.readAll();
+        text.replace(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1(), "abc");
+        f.resize(0);
+        f.write(text);
+    }
+    dm_ = std::make_unique<TDM>();
+    SetDM(dm_.get());
+    form_ = std::make_unique<TForm1>();
+    EXPECT_TRUE(form_->runCreation({}));
+    ASSERT_EQ(prompts_.informations().size(), 1);
+    EXPECT_TRUE(prompts_.informations().first().contains(QLatin1String("abc")));
+    form_->show();
+    form_->FormActivate();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(dm_->connected());
+    // The steps after archiving were not done: no period, no assembly titles, no events.
+    EXPECT_EQ(form_->DateTimePicker1->date(), QDate::currentDate());
+    const QTableWidgetItem* title = form_->StringGrid1->item(0, 1);
+    EXPECT_TRUE(!title || title->text().isEmpty());
+    EXPECT_FALSE(ChangeEvents::of(*dm_).registered());
 }
 
 TEST_F(MainWindow, WheelNotchMovesTheStockListsCurrentRow)
