@@ -8,37 +8,20 @@
 #include "db/Admin.h"
 #include "db/TDM.h"
 #include "db/fb/Fb.h"
+#include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 #include <atomic>
 
 namespace scratch {
 
-inline QString serverPassword()
-{
-    static const QString password = [] {
-        const QString fromEnv = qEnvironmentVariable("FIREBIRD_PASSWORD");
-        if (!fromEnv.isEmpty())
-            return fromEnv;
-        QProcess p;
-        p.start(QStringLiteral("bash"),
-                {QStringLiteral(TARVELO_SOURCE_DIR "/scripts/firebird-server.sh"), QStringLiteral("password")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }();
-    return password;
-}
-
-inline QString dataDir()
-{
-    const QString fromEnv = qEnvironmentVariable("FIREBIRD_DATA_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral("/var/lib/firebird/3.0/data") : fromEnv;
-}
+// The server's password and data directory are the shared test fixture's.
+inline QString serverPassword() { return TestDatabase::serverPassword(); }
+inline QString dataDir() { return TestDatabase::dataDirectory(); }
 
 inline QString shopScriptPath() { return QStringLiteral(TARVELO_SOURCE_DIR "/sql/tarvelo.sql"); }
 

@@ -4,33 +4,17 @@
 // the way the shop's schema does.
 #include "db/TDM.h"
 #include "db/fb/Fb.h"
+#include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 namespace events_test {
 
-inline QString ServerPassword()
-{
-    const QString fromEnv = qEnvironmentVariable("FIREBIRD_PASSWORD");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            {QStringLiteral(TARVELO_SOURCE_DIR "/scripts/firebird-server.sh"), QStringLiteral("password")});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-inline QString DataDir()
-{
-    const QString dir = qEnvironmentVariable("FIREBIRD_DATA_DIR");
-    return dir.isEmpty() ? QStringLiteral("/var/lib/firebird/3.0/data") : dir;
-}
+inline QString ServerPassword() { return TestDatabase::serverPassword(); }
+inline QString DataDir() { return TestDatabase::dataDirectory(); }
 
 // The kinds in the order of their event names; each table's trigger posts <Kind>Insert etc.
 inline const QStringList& Kinds()
