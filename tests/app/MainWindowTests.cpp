@@ -55,16 +55,7 @@ protected:
 
     void writeSettings(const QString& extra = QString(), const QString& file = QString())
     {
-        const QString name = db_->databaseName();
-        const QString text = QStringLiteral("[BASE]\r\nIP=%1\r\nFILE=%2\r\nUser=%3\r\nPassword=%4\r\n"
-                                            "[ARCHIV]\r\nDateLastScan=%5\r\nDateInterval=99999\r\n%6")
-                                 .arg(name.section(QLatin1Char(':'), 0, 0),
-                                      file.isEmpty() ? name.section(QLatin1Char(':'), 1) : file, TestDatabase::user(),
-                                      TestDatabase::serverPassword(),
-                                      QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), extra);
-        QFile f(AppFile(QStringLiteral("settings.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringEncoder("windows-1251").encode(text));
+        db_->writeSettingsFile(extra, file);
     }
 
     void start()

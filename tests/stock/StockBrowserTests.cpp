@@ -82,15 +82,7 @@ public:
         ASSERT_TRUE(dir_.isValid());
         SetAppDirOverride(dir_.path());
         shared() = SharedState{};
-        const QString text =
-            QStringLiteral("[BASE]\r\nIP=127.0.0.1\r\nFILE=%1\r\nUser=%2\r\nPassword=%3\r\n[ARCHIV]\r\nDateLastScan=%4\r\n"
-                           "[PROJECT]\r\nTimeWaitScanSerialMake=200\r\n%5")
-                .arg(db_->file(), TestDatabase::user(), TestDatabase::serverPassword(),
-                     fb::DateText(QDate::currentDate()), extraSettings());
-        QFile f(AppFile(QStringLiteral("settings.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringEncoder("windows-1251").encode(text));
-        f.close();
+        db_->writeSettingsFile(QStringLiteral("[PROJECT]\r\nTimeWaitScanSerialMake=200\r\n") + extraSettings());
         dm_ = std::make_unique<TDM>();
         SetDM(dm_.get());
         form_ = std::make_unique<TForm1>();

@@ -1,5 +1,7 @@
 #include "support/TestDatabase.h"
 
+#include "app/AppPaths.h"
+
 #include "db/ArchiveTables.h"
 #include "db/ScriptSplit.h"
 #include "db/TDM.h"
@@ -8,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
@@ -162,6 +165,24 @@ TestDatabase::~TestDatabase()
 }
 
 fb::Attachment TestDatabase::connect() const { return fb::Attachment::connect(databaseName(), user(), serverPassword()); }
+
+QString TestDatabase::settingsText(const QString& extra, const QString& file) const
+{
+    return QStringLiteral("[BASE]\r\nIP=127.0.0.1\r\nFILE=%1\r\nUser=%2\r\nPassword=%3\r\n"
+                          "[ARCHIV]\r\nDateLastScan=%4\r\nNameTableZP=%5\r\nNameTableGarant=%6\r\n%7")
+        .arg(file.isEmpty() ? file_ : file, user(), serverPassword(), fb::DateText(QDate::currentDate()),
+             archiveZpFile(), archiveGarantFile(), extra);
+}
+
+void TestDatabase::writeSettingsFile(const QString& extra, const QString& file) const
+{
+    QFile f(AppFile(QStringLiteral("settings.ini")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << f.fileName().toStdString();
+        return;
+    }
+    f.write(QStringEncoder("windows-1251").encode(settingsText(extra, file)));
+}
 
 void TestDatabase::pointSettings(Settings& s) const
 {

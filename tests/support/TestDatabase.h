@@ -35,6 +35,12 @@ public:
     fb::Attachment connect() const;   // a fresh WIN1251 attachment of its own
     // Working (and archive) connection settings pointing at this database.
     void pointSettings(Settings& s) const;
+    // settings.ini text (Windows-1251 is applied when written) connecting the working server to this
+    // database, with today as the last archiving date so that a start does not archive; `file`
+    // replaces the database path, `extra` is appended (further keys of ARCHIV, then sections).
+    QString settingsText(const QString& extra = QString(), const QString& file = QString()) const;
+    // Writes settingsText(...) as the settings.ini of the application directory (AppDir()).
+    void writeSettingsFile(const QString& extra = QString(), const QString& file = QString()) const;
 
     static QString user() { return QStringLiteral("SYSDBA"); }
     static QString serverPassword();   // FIREBIRD_PASSWORD, else the server's SYSDBA.password
