@@ -1,4 +1,6 @@
 #include "stock/BrowseStatement.h"
+
+#include <QRegularExpression>
 #include "app/Convert.h"
 
 namespace {
@@ -71,6 +73,13 @@ BrowseStatement BuildBrowseStatement(const BrowseRequest& request)
     const bool noDates = out.dateFrom.isEmpty() && out.dateTo.isEmpty();
 
     auto searchNumber = [&](int& value) {
+        // Warranty and ticket numbers are typed in decimal; "$69" or "0x69" is not number 105.
+        static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+        if (!decimal.match(request.search).hasMatch()) {
+            out.error = BrowseError::NotAWholeNumber;
+            out.conversionMessage = QStringLiteral("'%1' is not a valid integer value").arg(request.search);
+            return false;
+        }
         try {
             value = StrToInt(request.search);
             return true;

@@ -157,6 +157,10 @@ TEST(BrowseStatement, NoStatement)
          BrowseError::NotAWholeNumber},
         {"ticket as a fraction", with(request(7, "", ""), [](auto& r) { r.search = "7.5"; }),
          BrowseError::NotAWholeNumber},
+        {"warranty number in hexadecimal", with(request(6, "", ""), [](auto& r) { r.search = "$69"; }),
+         BrowseError::NotAWholeNumber},
+        {"ticket in hexadecimal", with(request(7, "", ""), [](auto& r) { r.search = "0x69"; }),
+         BrowseError::NotAWholeNumber},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
