@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/AppPaths.h"
+#include "app/BusyCursor.h"
 #include "app/Prompts.h"
 #include "app/RunLog.h"
 #include "app/Shared.h"
@@ -493,6 +494,7 @@ void TForm1::FormActivate()
     TDM* dm = DM();
     if (!dm || !dm->connected())
         return;
+    BusyCursor busy;
     stock_->LoadClientList();
     stock_->LoadSupplierList();
     stock_->FillSupplierFilter();
