@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Shared.h"
 #include "app/TForm1.h"
+#include "db/ChangeEvents.h"
 #include "db/TDM.h"
 #include "sales/AssemblyList.h"
 #include "stock/StockBrowser.h"
@@ -386,6 +387,54 @@ TEST_F(StockBrowserTest, PopupMenuFollowsTheCurrentRowAndStatusButtonsFollowTheC
     EXPECT_TRUE(grid->ActionReturnSupplier->isEnabled());
     for (QRadioButton* r : {form_->RadioButton6, form_->RadioButton7, form_->RadioButton8, form_->RadioButton9})
         EXPECT_FALSE(r->isChecked());
+}
+
+// Another workstation's committed changes reach this one's stock list through the database's
+// events, and the row the user was on stays current.
+class StockListFollowsOtherWorkstation : public StockBrowserTest {};
+
+TEST_F(StockListFollowsOtherWorkstation, PurchaseSaleAndDeletionRefreshTheListOnTheSameRow)
+{
+    ChangeEvents& events = ChangeEvents::of(*dm_);
+    ASSERT_TRUE(events.registered());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.listening(); }, 5000));
+    clickRadio(form_->RadioButtonAll);
+    DataSet* q = dm_->ZakupProdIBQuery;
+    ASSERT_TRUE(q->locate(QStringLiteral("serial"), QStringLiteral("A-2")));
+    const std::int64_t current = q->int64(QStringLiteral("zpnomer"));
+    const int rowsBefore = q->rowCount();
+    int resets = 0;
+    QObject::connect(q, &DataSet::reset, q, [&] { ++resets; });
+    auto settled = [&](int expectedRows) {
+        return QTest::qWaitFor([&] { return q->isOpen() && q->rowCount() == expectedRows; }, 5000);
+    };
+
+    // A purchase on the other workstation.
+    const std::int64_t bought =
+        db_->addPurchase(QStringLiteral("OTHER-1"), seed_.m1, seed_.s2, QDate::currentDate());
+    ASSERT_TRUE(settled(rowsBefore + 1));
+    EXPECT_EQ(q->int64(QStringLiteral("zpnomer")), current);
+
+    // A sale there: the row shows its warranty number here.
+    const std::int64_t warranty = db_->nextWarrantyNumber();
+    const int seen = resets;
+    ASSERT_TRUE(db_->sell(bought, seed_.c1, warranty).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resets > seen && q->isOpen(); }, 5000));
+    EXPECT_EQ(q->int64(QStringLiteral("zpnomer")), current);
+    bool shown = false;
+    for (int i = 0; i < q->rowCount(); ++i)
+        if (q->row(i).int64(QStringLiteral("zpnomer")) == bought)
+            shown = q->row(i).int64(QStringLiteral("ngarant")) == warranty;
+    EXPECT_TRUE(shown);
+
+    // And a deletion of an unsold purchase.
+    const std::int64_t doomed =
+        db_->addPurchase(QStringLiteral("OTHER-2"), seed_.m1, seed_.s2, QDate::currentDate());
+    ASSERT_TRUE(settled(rowsBefore + 2));
+    db_->exec(QStringLiteral("execute procedure DeleteZakup %1").arg(doomed));
+    ASSERT_TRUE(settled(rowsBefore + 1));
+    EXPECT_EQ(q->int64(QStringLiteral("zpnomer")), current);
+    EXPECT_TRUE(runLog().isEmpty()) << runLog().toStdString();
 }
 
 }  // namespace
