@@ -55,7 +55,29 @@ QPixmap AlwaysInStockPicture(bool alwaysInStock)
     return alwaysInStock ? yes : no;
 }
 
-StockGridModel::StockGridModel(DataSet* ds, QObject* parent) : DataSetModel(ds, stockColumns(), parent) {}
+StockGridModel::StockGridModel(DataSet* ds, QObject* parent) : DataSetModel(ds, stockColumns(), parent)
+{
+    connect(ds, &DataSet::currentChanged, this, [this](int index) {
+        const int before = markedRow_;
+        markedRow_ = index;
+        if (before >= 0 && before < rowCount())
+            emit headerDataChanged(Qt::Vertical, before, before);
+        if (index >= 0 && index < rowCount())
+            emit headerDataChanged(Qt::Vertical, index, index);
+    });
+}
+
+QVariant StockGridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Vertical) {
+        if (role == Qt::DisplayRole && dataSet() && section == dataSet()->currentIndex())
+            return QStringLiteral("\u25B8");
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+    return DataSetModel::headerData(section, o, role);
+}
 
 QList<DataSetModel::Column> StockGridModel::stockColumns()
 {
@@ -87,7 +109,7 @@ StockGrid::StockGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(false);
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setFixedWidth(16);
     verticalHeader()->setSectionsClickable(false);
     setItemDelegate(new StockGridDelegate(this));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { emit columnsResized(); });

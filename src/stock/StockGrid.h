@@ -15,6 +15,11 @@ class StockGridModel : public DataSetModel {
 public:
     StockGridModel(DataSet* ds, QObject* parent = nullptr);
     static QList<DataSetModel::Column> stockColumns();
+    // The row indicator: a mark beside the current row.
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    int markedRow_ = -1;
 };
 
 class StockGrid : public QTableView {
