@@ -30,7 +30,7 @@ constexpr int kDays = 6 * 365;
 struct Options {
     QString database = bench::DefaultDatabase();
     int items = 1000000;
-    int workers = 6;
+    int workers = 3;
     bool create = false;
 };
 
@@ -282,6 +282,31 @@ void SetIndexes(fb::Attachment& att, const QStringList& names, const char* state
     }
 }
 
+// Each rebuild reads the whole table once; several attachments rebuild side by side.
+void RebuildIndexes(const Options& o, const QStringList& names, int attachments)
+{
+    std::vector<std::thread> threads;
+    std::vector<std::string> errors(static_cast<size_t>(attachments));
+    for (int a = 0; a < attachments; ++a) {
+        threads.emplace_back([&, a] {
+            try {
+                fb::Attachment att = Connect(o);
+                QStringList mine;
+                for (int i = a; i < names.size(); i += attachments)
+                    mine << names.at(i);
+                SetIndexes(att, mine, "ACTIVE");
+            } catch (const std::exception& e) {
+                errors[static_cast<size_t>(a)] = e.what();
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (const auto& e : errors)
+        if (!e.empty())
+            throw std::runtime_error(e);
+}
+
 void RefreshStatistics(fb::Attachment& att)
 {
     QStringList names;
@@ -369,7 +394,7 @@ int main(int argc, char** argv)
         std::printf("stock units and warranty cases (%d workers): %.1f s\n", o.workers, t.seconds());
 
         t = bench::Stopwatch();
-        SetIndexes(att, indexes, "ACTIVE");
+        RebuildIndexes(o, indexes, 3);
         RefreshStatistics(att);
         std::printf("indexes rebuilt and statistics refreshed: %.1f s\n", t.seconds());
 
