@@ -857,6 +857,9 @@ DECLARE gNTalona d_nomer;
 DECLARE gDateOutFirma DATE;
 DECLARE gFname d_name;
 BEGIN
+    /* Moves whatever unit it is given: only ArchivBase, which chose it, may call it. */
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'TARVELO_ARCHIV') IS NULL) THEN
+        EXCEPTION tarvelo_refused 'Перенос в архив выполняет только ArchivBase';
     FOR SELECT g.nomer, g.datein, g.datework, g.dateoutkl, g.ntalona, g.dateoutfirma,
                CASE WHEN g.dateoutfirma IS NULL THEN '' WHEN g.nomfirma IS NULL THEN 'Нам' ELSE p.name END
           FROM garant g LEFT JOIN postav p ON p.nomer = g.nomfirma

@@ -221,3 +221,11 @@ TEST_F(SchemaArchive, AFailedRunIsRepeatedWithEveryRecordEndingInOnePlace)
     EXPECT_EQ(archived(first), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ArchivMark")), 0);
 }
+
+TEST_F(SchemaArchive, TheMoveOfOneUnitCannotBeCalledOnItsOwn)
+{
+    const std::int64_t item = purchase(QStringLiteral("in-stock"));
+    EXPECT_FALSE(RefusalOf(db(), QStringLiteral("execute procedure ArchivItem %1").arg(item)).isEmpty());
+    EXPECT_EQ(live(item), 1);
+    EXPECT_EQ(archived(item), 0);
+}
