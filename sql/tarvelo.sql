@@ -843,9 +843,28 @@ END#
    in service are never archived.
 
    External files are written at once and kept even when the transaction rolls back, so a run
-   that fails halfway leaves copies in the archive of units still live. Therefore every run
-   reads the numbers already archived and writes only what is missing, finishes first the units
-   marked by an earlier run, and marks each unit (committed on its own) before writing it. */
+   that fails halfway leaves copies in the archive of units still live. Therefore a run first
+   marks all the units it will move, in a transaction of its own, and only then writes them; a
+   later run finds the marks of an unfinished one, reads the numbers the archive files already
+   hold, and completes those units first, writing only what is missing. Until then the marked
+   units cannot be changed, so their copies in the files stay true. */
+
+CREATE OR ALTER PROCEDURE ArchivCandidates
+RETURNS (nomer d_nomer)
+AS
+DECLARE cutoff DATE;
+BEGIN
+    cutoff = DATEADD(-1 YEAR TO CURRENT_DATE);
+    FOR SELECT z.nomer FROM zakupprod z
+         WHERE (z.dateoutpostav < :cutoff
+                OR (z.dateprod < :cutoff AND DATEADD(z.srokgarant MONTH TO z.dateprod) < :cutoff)
+                OR (z.nompostav IS NULL AND EXISTS (SELECT 1 FROM garant g WHERE g.nomzakupprod = z.nomer)))
+           AND NOT EXISTS (SELECT 1 FROM garant g
+                            WHERE g.nomzakupprod = z.nomer AND (g.dateoutkl IS NULL OR g.dateoutkl >= :cutoff))
+         ORDER BY z.nomer
+          INTO :nomer
+    DO SUSPEND;
+END#
 
 CREATE OR ALTER PROCEDURE ArchivItem (aNomer d_nomer)
 AS
@@ -890,33 +909,26 @@ END#
 CREATE OR ALTER PROCEDURE ArchivBase
 AS
 DECLARE n d_nomer;
-DECLARE cutoff DATE;
 DECLARE ignored INTEGER;
 BEGIN
-    cutoff = DATEADD(-1 YEAR TO CURRENT_DATE);
     ignored = RDB$SET_CONTEXT('USER_TRANSACTION', 'TARVELO_ARCHIV', '1');
     DELETE FROM ArchivDoneZP;
     DELETE FROM ArchivDoneG;
-    INSERT INTO ArchivDoneZP (nomer) SELECT DISTINCT nomer FROM ArchivZakupProd WHERE nomer IS NOT NULL;
-    INSERT INTO ArchivDoneG (nomer) SELECT DISTINCT nomer FROM ArchivGarant WHERE nomer IS NOT NULL;
-
-    FOR SELECT nomer FROM ArchivMark ORDER BY nomer INTO :n DO
-        EXECUTE PROCEDURE ArchivItem(:n);
-
-    FOR SELECT z.nomer FROM zakupprod z
-         WHERE (z.dateoutpostav < :cutoff
-                OR (z.dateprod < :cutoff AND DATEADD(z.srokgarant MONTH TO z.dateprod) < :cutoff)
-                OR (z.nompostav IS NULL AND EXISTS (SELECT 1 FROM garant g WHERE g.nomzakupprod = z.nomer)))
-           AND NOT EXISTS (SELECT 1 FROM garant g
-                            WHERE g.nomzakupprod = z.nomer AND (g.dateoutkl IS NULL OR g.dateoutkl >= :cutoff))
-         ORDER BY z.nomer
-          INTO :n
-    DO
+    IF (EXISTS (SELECT 1 FROM ArchivMark)) THEN
     BEGIN
-        IN AUTONOMOUS TRANSACTION DO
-            UPDATE OR INSERT INTO ArchivMark (nomer) VALUES (:n) MATCHING (nomer);
-        EXECUTE PROCEDURE ArchivItem(:n);
+        INSERT INTO ArchivDoneZP (nomer) SELECT DISTINCT nomer FROM ArchivZakupProd WHERE nomer IS NOT NULL;
+        INSERT INTO ArchivDoneG (nomer) SELECT DISTINCT nomer FROM ArchivGarant WHERE nomer IS NOT NULL;
+        FOR SELECT nomer FROM ArchivMark ORDER BY nomer INTO :n DO
+            EXECUTE PROCEDURE ArchivItem(:n);
     END
+
+    IN AUTONOMOUS TRANSACTION DO
+        INSERT INTO ArchivMark (nomer)
+        SELECT c.nomer FROM ArchivCandidates c
+         WHERE NOT EXISTS (SELECT 1 FROM ArchivMark m WHERE m.nomer = c.nomer);
+    FOR SELECT nomer FROM ArchivCandidates INTO :n DO
+        EXECUTE PROCEDURE ArchivItem(:n);
+
     ignored = RDB$SET_CONTEXT('USER_TRANSACTION', 'TARVELO_ARCHIV', NULL);
     WHEN ANY DO
     BEGIN
