@@ -126,6 +126,7 @@ int main(int argc, char** argv)
                                  .arg(dm->ZakupProdIBQuery->rowCount(), 6);
         std::printf("%s\n", line.toUtf8().constData());
     };
+    // The window has no command that drops a sort once chosen, so every form runs unsorted first.
     for (const Form& f : forms) {
         run(f, QStringLiteral("-"));
         // Each filter alone, with the first entry of its list.
@@ -136,11 +137,12 @@ int main(int argc, char** argv)
             run(f, box->accessibleName() + QStringLiteral(" = 1st"));
             box->setCurrentIndex(0);
         }
+    }
+    for (const Form& f : forms) {
         for (int s = 0; s < form->SortActions.size(); ++s) {
             stock->setSortClause(s);
             run(f, QStringLiteral("sort ") + form->SortActions.at(s)->text());
         }
-        stock->setSortClause(-1);
     }
 
     // A scanned serial: the wait has ended; the search runs and the unique row enters the list.

@@ -162,6 +162,9 @@ TestDatabase::~TestDatabase()
         // Usually an attachment a test left open; the database then stays behind, named uniquely.
         std::fprintf(stderr, "TestDatabase: cannot drop %s: %s\n", qPrintable(databaseName()), e.what());
     }
+    // The server keeps the archive files beside its databases and never removes them itself.
+    removeDataFile(archiveZpFile());
+    removeDataFile(archiveGarantFile());
 }
 
 fb::Attachment TestDatabase::connect() const { return fb::Attachment::connect(databaseName(), user(), serverPassword()); }

@@ -21,7 +21,7 @@
 class TestDatabase {
 public:
     explicit TestDatabase(const QString& tag = QStringLiteral("test"));
-    ~TestDatabase();   // drops the database; the archive files stay where the server keeps them
+    ~TestDatabase();   // drops the database and removes its archive files
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 
