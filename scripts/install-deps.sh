@@ -10,11 +10,10 @@ PACKAGES=(
     # the platform plugin that shows windows on an X display (offscreen comes with Qt itself)
     qt6-qpa-plugins
     libsimpleini-dev
-    firebird-dev libfbclient2
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-    # the database server and its tools (scripts/firebird-server.sh configures and starts it)
-    firebird3.0-server firebird3.0-utils
+    # Firebird's server, tools and client library come from `scripts/firebird-server.sh up`, which
+    # installs them so that the package cannot start a server of its own behind the script's back.
     # pkill, used to stop the server again
     procps
     # a window without a display, and screenshots of it
