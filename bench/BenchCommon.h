@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <chrono>
@@ -15,6 +16,26 @@
 #include <stdexcept>
 
 namespace bench {
+
+// Reads "--flag [value]" arguments in order; a flag it is not told about, or a flag without its
+// value, ends the program with a message rather than a run on the wrong settings.
+class Arguments {
+public:
+    explicit Arguments(QStringList args) : args_(std::move(args)) {}
+    bool next() { return ++i_ < args_.size(); }
+    bool is(const char* flag) const { return args_.at(i_) == QLatin1String(flag); }
+    QString value()
+    {
+        if (i_ + 1 >= args_.size())
+            throw std::runtime_error(("missing value after " + args_.at(i_)).toStdString());
+        return args_.at(++i_);
+    }
+    [[noreturn]] void unknown() const { throw std::runtime_error(("unknown argument " + args_.at(i_)).toStdString()); }
+
+private:
+    QStringList args_;
+    qsizetype i_ = 0;   // 0 is the program itself
+};
 
 inline QString DefaultDatabase()
 {

@@ -32,25 +32,20 @@ struct Options {
 Options ParseOptions(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw std::runtime_error(("missing value after " + a).toStdString());
-            return args.at(++i);
-        };
-        if (a == QLatin1String("--database"))
-            o.database = next();
-        else if (a == QLatin1String("--runs"))
-            o.runs = std::max(1, next().toInt());
-        else if (a == QLatin1String("--limit"))
-            o.limitMs = next().toDouble();
-        else if (a == QLatin1String("--combinations"))
+    bench::Arguments a(args);
+    while (a.next()) {
+        if (a.is("--database"))
+            o.database = a.value();
+        else if (a.is("--runs"))
+            o.runs = std::max(1, a.value().toInt());
+        else if (a.is("--limit"))
+            o.limitMs = a.value().toDouble();
+        else if (a.is("--combinations"))
             o.combinations = true;
-        else if (a == QLatin1String("--sql"))
-            o.statements << next();
+        else if (a.is("--sql"))
+            o.statements << a.value();
         else
-            throw std::runtime_error(("unknown argument " + a).toStdString());
+            a.unknown();
     }
     return o;
 }

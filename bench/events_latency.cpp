@@ -49,21 +49,16 @@ struct Options {
 Options ParseOptions(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw std::runtime_error(("missing value after " + a).toStdString());
-            return args.at(++i);
-        };
-        if (a == QLatin1String("--database"))
-            o.database = next();
-        else if (a == QLatin1String("--rounds"))
-            o.rounds = std::max(1, next().toInt());
-        else if (a == QLatin1String("--warmup"))
-            o.warmup = std::max(0, next().toInt());
+    bench::Arguments a(args);
+    while (a.next()) {
+        if (a.is("--database"))
+            o.database = a.value();
+        else if (a.is("--rounds"))
+            o.rounds = std::max(1, a.value().toInt());
+        else if (a.is("--warmup"))
+            o.warmup = std::max(0, a.value().toInt());
         else
-            throw std::runtime_error(("unknown argument " + a).toStdString());
+            a.unknown();
     }
     return o;
 }

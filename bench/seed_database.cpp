@@ -37,23 +37,18 @@ struct Options {
 Options ParseOptions(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw std::runtime_error(("missing value after " + a).toStdString());
-            return args.at(++i);
-        };
-        if (a == QLatin1String("--database"))
-            o.database = next();
-        else if (a == QLatin1String("--items"))
-            o.items = next().toInt();
-        else if (a == QLatin1String("--workers"))
-            o.workers = std::max(1, next().toInt());
-        else if (a == QLatin1String("--create"))
+    bench::Arguments a(args);
+    while (a.next()) {
+        if (a.is("--database"))
+            o.database = a.value();
+        else if (a.is("--items"))
+            o.items = a.value().toInt();
+        else if (a.is("--workers"))
+            o.workers = std::max(1, a.value().toInt());
+        else if (a.is("--create"))
             o.create = true;
         else
-            throw std::runtime_error(("unknown argument " + a).toStdString());
+            a.unknown();
     }
     return o;
 }

@@ -54,11 +54,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString database = bench::DefaultDatabase();
     int rounds = 21;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QString::fromLatin1(argv[i]) == QLatin1String("--database"))
-            database = QString::fromLocal8Bit(argv[++i]);
-        else if (QString::fromLatin1(argv[i]) == QLatin1String("--rounds"))
-            rounds = std::max(1, QString::fromLatin1(argv[++i]).toInt());
+    try {
+        bench::Arguments a(QCoreApplication::arguments());
+        while (a.next()) {
+            if (a.is("--database"))
+                database = a.value();
+            else if (a.is("--rounds"))
+                rounds = std::max(1, a.value().toInt());
+            else
+                a.unknown();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     }
     QTemporaryDir dir;
     SetAppDirOverride(dir.path());
