@@ -37,7 +37,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -535,13 +534,6 @@ void TForm1::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     layoutFilterStrip();
-    if (windowState() == Qt::WindowNoState && isVisible())
-        normalGeometry_ = currentGeometry();
-}
-
-void TForm1::changeEvent(QEvent* e)
-{
-    QMainWindow::changeEvent(e);
 }
 
 void TForm1::wireParts()
@@ -637,10 +629,8 @@ void TForm1::applyNormalGeometry(int clientHeight, int clientWidth, int height, 
     Q_UNUSED(clientWidth);
     // The outer size wins over the client size, as the last one applied does.
     setWindowState(Qt::WindowNoState);
-    setGeometry(left, top, width, height);
     move(left, top);
     resize(width, height);
-    normalGeometry_ = {clientHeight, clientWidth, height, left, top, width};
 }
 
 void TForm1::setMaximizedState() { setWindowState(Qt::WindowMaximized); }

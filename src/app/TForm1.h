@@ -136,7 +136,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     void buildMenus();
@@ -157,6 +156,4 @@ private:
     bool activated_ = false;
     bool archiveShown_ = false;
     bool closed_ = false;
-    bool eventsRegistered_ = false;
-    WindowGeometry normalGeometry_;
 };
